@@ -115,21 +115,4 @@ std::string QuoteIdentifier(std::string_view name) {
     return quoted + "\"";
 }
 
-bool ServerTextHasPassword(std::string_view server) {
-    std::string lower(server);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower.find("password") != std::string::npos)
-        return true;
-    // postgresql://user:secret@host/…: a colon in the part before '@'.
-    const size_t scheme = lower.find("://");
-    if (scheme == std::string::npos)
-        return false;
-    const size_t at = lower.find('@', scheme + 3);
-    const size_t slash = lower.find('/', scheme + 3);
-    if (at == std::string::npos || (slash != std::string::npos && slash < at))
-        return false;
-    return lower.substr(scheme + 3, at - scheme - 3).find(':') != std::string::npos;
-}
-
 } // namespace corvane

@@ -2,6 +2,8 @@
 
 #include "settings/IniFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <optional>
 #include <variant>
@@ -17,6 +19,7 @@ constexpr const char* Grid = "Corvane_MainScheduleGrid";
 constexpr const char* System = "Corvane_System";
 constexpr const char* NowPlayingSection = "Corvane_NowPlaying";
 constexpr const char* StreamSection = "Corvane_Stream";
+constexpr const char* Library = "Corvane_Library";
 
 // Font-style keys add a style when true and never take one away.
 enum class KeyKind { Plain, AddsStyle };
@@ -208,6 +211,7 @@ CorvaneSettings ReadSettings(const IniFile& ini, const CorvaneSettings& current)
         ReadKey(ini, k, s.NowPlaying);
     for (const auto& k : StreamKeys)
         ReadKey(ini, k, s.Stream);
+    s.LibraryServer = ini.ReadString(Library, "Server", s.LibraryServer);
     return s;
 }
 
@@ -224,6 +228,27 @@ void WriteSettings(IniFile& ini, const CorvaneSettings& settings) {
         WriteKey(ini, k, settings.NowPlaying);
     for (const auto& k : StreamKeys)
         WriteKey(ini, k, settings.Stream);
+    // A console that never shared its library keeps its file as it was.
+    constexpr const char* missing = "\x01";
+    if (!settings.LibraryServer.empty() || ini.ReadString(Library, "Server", missing) != missing)
+        ini.WriteString(Library, "Server", settings.LibraryServer);
+}
+
+bool ServerTextHasPassword(std::string_view server) {
+    std::string lower(server);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.find("password") != std::string::npos)
+        return true;
+    // postgresql://user:secret@host/…: a colon in the part before '@'.
+    const size_t scheme = lower.find("://");
+    if (scheme == std::string::npos)
+        return false;
+    const size_t at = lower.find('@', scheme + 3);
+    const size_t slash = lower.find('/', scheme + 3);
+    if (at == std::string::npos || (slash != std::string::npos && slash < at))
+        return false;
+    return lower.substr(scheme + 3, at - scheme - 3).find(':') != std::string::npos;
 }
 
 } // namespace corvane

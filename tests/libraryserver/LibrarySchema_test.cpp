@@ -78,18 +78,5 @@ TEST_F(LibrarySchemaTest, ValuesOfEveryKindComeBackExactly) {
     }
 }
 
-TEST(LibraryServerText, APasswordInTheServerTextIsSeen) {
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"postgresql://corvane@studio-db/corvane", false},
-        {"postgresql://corvane:secret@studio-db/corvane", true},
-        {"postgres://studio-db:5432/corvane", false},
-        {"host=studio-db user=corvane password=secret", true},
-        {"host=studio-db user=corvane", false},
-        {"postgresql://studio-db/corvane?password=secret", true},
-    };
-    for (const auto& [text, secret] : cases)
-        EXPECT_EQ(ServerTextHasPassword(text), secret) << text;
-}
-
 } // namespace
 } // namespace corvane

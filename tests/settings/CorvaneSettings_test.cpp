@@ -227,5 +227,33 @@ TEST(CorvaneSettings, AnEmptyFileHoldsEveryKeyAfterSaving) {
     EXPECT_NE(text.find("Color=16774632\n"), std::string::npos);
 }
 
+// A console that never shared its library writes its file as before.
+TEST(CorvaneSettings, TheLibraryServerIsWrittenOnlyOnceSet) {
+    IniFile plain;
+    WriteSettings(plain, CorvaneSettings::Defaults(Folder));
+    EXPECT_EQ(plain.Text().find("Corvane_Library"), std::string::npos);
+    CorvaneSettings shared = CorvaneSettings::Defaults(Folder);
+    shared.LibraryServer = "postgresql://corvane@studio-db/corvane";
+    EXPECT_EQ(Reload(shared).LibraryServer, shared.LibraryServer);
+    // Once in the file, emptying it is written too.
+    IniFile ini;
+    WriteSettings(ini, shared);
+    WriteSettings(ini, CorvaneSettings::Defaults(Folder));
+    EXPECT_EQ(ReadSettings(ini, shared).LibraryServer, "");
+}
+
+TEST(CorvaneSettings, APasswordInTheLibraryServerIsSeen) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"postgresql://corvane@studio-db/corvane", false},
+        {"postgresql://corvane:secret@studio-db/corvane", true},
+        {"postgres://studio-db:5432/corvane", false},
+        {"host=studio-db user=corvane password=secret", true},
+        {"host=studio-db user=corvane", false},
+        {"postgresql://studio-db/corvane?password=secret", true},
+    };
+    for (const auto& [text, secret] : cases)
+        EXPECT_EQ(ServerTextHasPassword(text), secret) << text;
+}
+
 } // namespace
 } // namespace corvane
